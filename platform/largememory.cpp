@@ -1,5 +1,6 @@
 #include "platform/largememory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <sys/mman.h>
@@ -17,6 +18,11 @@ std::size_t roundedUp(std::size_t bytes)
 // Between the 2 microseconds a small page's first touch took on a host
 // that takes free memory back, and the 20 it took where large pages won.
 constexpr double DearFaultMicroseconds = 8.0;
+// Enough first touches that one interrupt among them moves the average by
+// a fraction of a microsecond. Every run pays for them before its first
+// large list, so not a whole large page's worth: where a touch is dear, 512
+// of them took 8 ms, which a small scan or copy saw in its time.
+constexpr std::size_t MeasuredPages = 128;
 
 double threadMicroseconds()
 {
@@ -35,12 +41,13 @@ double measureSmallFault()
     (void)::madvise(raw, LargePageBytes, MADV_NOHUGEPAGE); // on systems that give large pages unasked
 #endif
     auto *bytes = static_cast<volatile char *>(raw);
+    const std::size_t touched = std::min(LargePageBytes, MeasuredPages * std::size_t(page));
     const double from = threadMicroseconds();
-    for (std::size_t at = 0; at < LargePageBytes; at += std::size_t(page))
+    for (std::size_t at = 0; at < touched; at += std::size_t(page))
         bytes[at] = 1;
     const double took = threadMicroseconds() - from;
     ::munmap(raw, LargePageBytes);
-    return took / double(LargePageBytes / std::size_t(page));
+    return took / double(touched / std::size_t(page));
 }
 
 } // namespace
